@@ -109,6 +109,7 @@ class Logs(unittest.TestCase):
     def test_linesAreMaskedAndPrintable(self):
         self.logger.info('from https://bob:secret@host/x and ftp://u@h/')
         self.logger.info('http://h/vantry?user=bob&word=secret&path=/x '
+                         'http://h/vantry/r?user=bob&word=secret&path=/x '
                          'http://h/rhel/user=bob/word=secret/x')
         self.logger.info('odd \udce9 \0 text')
         for call in self.logged():
