@@ -128,11 +128,11 @@ class Report(Recorders):
         self.assertNotIn(SECRET, done.stdout)
 
     def test_a_secret_where_a_long_file_is_cut_stays_one(self):
-        line = "baseurl=http://anna:geheim@host/\n"
-        for more in range(line.index("anna"), line.index("host"), 3):
+        line = "baseurl=http://qxqx:geheim@host/\n"
+        for more in range(line.index("qxqx") + 1, line.index("host"), 3):
             # This much of the line is before the cut: what tells that it is secret may be behind it.
             self.repository.write_text("#" * (100000 - more - 1) + "\n" + line)
-            self.assertNotIn("ann", self.report().stdout, more)
+            self.assertFalse("qx" in self.report().stdout, more)
 
     def test_a_file_is_written_for_the_user_only_and_never_over_another(self):
         path = self.folder / "report"
