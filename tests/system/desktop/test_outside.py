@@ -205,7 +205,7 @@ class Root(Recorders):
     def test_the_user_gets_an_environment_without_roots(self):
         (self.home / ".Xauthority").write_text("")
         self.browse(PKEXEC_UID=self.UID, DISPLAY=":1 $(touch evil)", WAYLAND_DISPLAY="wayland-0", LANG="de_DE.UTF-8",
-                    HOME="/root", XAUTHORITY="/root/.Xauthority", http_proxy="http://root:geheim@proxy",
+                    HOME="/superuser", XAUTHORITY="/superuser/.Xauthority", http_proxy="http://root:geheim@proxy",
                     DBUS_SESSION_BUS_ADDRESS="unix:path=/x", XDG_CURRENT_DESKTOP="GNOME")
         found = self.calls()[0][2]
         expected = {"HOME": str(self.home), "USER": "anna", "LOGNAME": "anna", "SHELL": "/bin/zsh",
