@@ -49,14 +49,23 @@ class Masks(unittest.TestCase):
                 ("https://h/rhel/user=/pass=geheim/x", "https://h/rhel/user=***/pass=***/x"),
                 ("https://h/rhel/9/x86_64", "https://h/rhel/9/x86_64"),
                 ("https://h/x?access_token=geheim&arch=i386", "https://h/x?access_token=***&arch=i386"),
-                ("https://h/x?API-Key=geheim#f", "https://h/x?API-Key=***#f")):
+                ("https://h/x?API-Key=geheim#f", "https://h/x?API-Key=***#f"),
+                ("HTTPS://h/RHEL/user=geheim/pass=geheim", "HTTPS://h/RHEL/user=***/pass=***"),
+                ("http://anna:geheim wort@host/ http://b/", "http://***@host/ http://b/"),
+                ("http://anna:geheim", "http://***@"),
+                ("http://anna:geheim http://host:8080/", "http://***@ http://host:8080/"),
+                ("'http://host:8080' http://host:$port/ http://[::1]:80/ a@b", "'http://host:8080' http://host:$port/ http://[::1]:80/ a@b")):
             self.assertEqual(self.report.masked(text), expected)
 
     def test_secret_options_lose_their_values(self):
         for line in ("password=geheim", "password = geheim wort", "PASSWORD: geheim", "username=geheim", "user=geheim",
                      "proxy_username = geheim", "proxy_password=geheim", "#password=geheim", " ; proxy_password = geheim",
                      "passwd=geheim", "sslclientkey_passphrase=geheim", "token=geheim", "x_secret=geheim",
-                     "plugin.api_key=geheim", "http_headers=geheim", "password=a=geheim"):
+                     "plugin.api_key=geheim", "http_headers=geheim", "password=a=geheim", "'password'=geheim",
+                     '"password" = "geheim"', "pass word=geheim", "Proxy-Password\t:\tgeheim", "password geheim",
+                     "rem password=geheim", "\ufeffpassword=geheim", "\u00a0password\u00a0=geheim", "usr=geheim",
+                     "pw=geheim", "pin=geheim", "jwt=geheim", "bearer=geheim", "private_key=geheim",
+                     "aws_secret_access_key = geheim", "authorization=geheim", "header=Authorization: Basic geheim"):
             found = self.report.masked_file(line)
             self.assertNotIn(SECRET, found, line)
             self.assertIn("***", found, line)
@@ -69,7 +78,9 @@ class Masks(unittest.TestCase):
 
     def test_values_that_go_on_in_further_lines_are_masked_too(self):
         for text in ("password=one\n geheim\n\tgeheim=x\n\n geheim\nenabled=1", "password=\n  geheim\nenabled=1",
-                     "password=one\n# two\n\n;\n geheim\nenabled=1"):
+                     "password=one\n# two\n\n;\n geheim\nenabled=1", "username\n =geheim\nenabled=1",
+                     "password=one\\\ngeheim\nenabled=1", "password=one\r\n geheim\r\nenabled=1\r\n",
+                     "password=a\x0bgeheim\x0cgeheim\x1cgeheim\x85geheim\u2028geheim\renabled=geheim\nenabled=1"):
             found = self.report.masked_file(text)
             self.assertNotIn(SECRET, found)
             self.assertTrue(found.endswith("\nenabled=1"))
@@ -77,6 +88,12 @@ class Masks(unittest.TestCase):
     def test_further_lines_of_urls_are_masked(self):
         found = self.report.masked_file("baseurl=http://a/\n http://anna:geheim@b/\n https://h/rhel/u=geheim/p=geheim/")
         self.assertEqual(found, "baseurl=http://a/\n http://***@b/\n https://h/rhel/u=***/p=***/")
+
+    def test_endless_lines_are_left_out_before_they_take_time(self):
+        lines = ("enabled=1", "/" * 100000, "password=one", "x" * 2001, "x=" + "a" * 1998)
+        found = self.report.masked_file("\n".join(lines)).splitlines()
+        self.assertEqual(found, ["enabled=1", "(a line of 100000 characters, not shown)", "password= ***",
+                                 "(a line of 2001 characters, not shown)", "x=" + "a" * 1998])
 
     def test_a_terminal_gets_no_commands(self):
         self.assertEqual(self.report.harmless("a\x1b]0;x\x07\u200eb\tc\n\u00e9"), "a?]0;x??b\tc\n\u00e9")
@@ -133,7 +150,7 @@ class Report(Recorders):
         line = "baseurl=http://qxqx:geheim@host/\n"
         for more in range(line.index("qxqx") + 1, line.index("host"), 3):
             # This much of the line is before the cut: what tells that it is secret may be behind it.
-            self.repository.write_text("#" * (100000 - more - 1) + "\n" + line)
+            self.repository.write_text(("#" * 999 + "\n") * 99 + "#" * (1000 - more - 1) + "\n" + line)
             self.assertFalse("qx" in self.report().stdout, more)
 
     def test_a_file_is_written_for_the_user_only_and_never_over_another(self):
